@@ -1,0 +1,59 @@
+// The records database's URL: the three forms, and every text that is none of them.
+
+#include <gtest/gtest.h>
+
+#include "storage/DatabaseUrl.h"
+
+namespace {
+
+TEST(DatabaseUrl, parsesTheThreeFormsAndRefusesEverythingElse)
+{
+    using K = DatabaseTarget::Kind;
+    const struct {
+        const char* text;
+        bool ok;
+        K kind;
+        const char* display;   // or, for a refusal, part of the reason
+    } cases[] = {
+        {"postgresql://line:s3cret@db.local:6543/records", true, K::Postgres, "postgresql://line@db.local:6543/records"},
+        {"postgresql://line@10.0.0.5/records", true, K::Postgres, "postgresql://line@10.0.0.5:5432/records"},
+        {"postgresql://line@[::1]:5433/r", true, K::Postgres, "postgresql://line@::1:5433/r"},
+        {"sqlite:/var/lib/vr60/line.sqlite", true, K::Sqlite, "/var/lib/vr60/line.sqlite"},
+        {"sqlite:relative.db", true, K::Sqlite, "relative.db"},
+        {"sqlite:", false, K::Sqlite, "no file"},
+        {"mysql://a@b/c", false, K::Sqlite, "unknown scheme"},
+        {"/home/ann/records.sqlite", false, K::Sqlite, "unknown scheme"},
+        {"postgresql://db.local/records", false, K::Sqlite, "no user"},
+        {"postgresql://line@/records", false, K::Sqlite, "no host"},
+        {"postgresql://line@db.local", false, K::Sqlite, "no database name"},
+        {"postgresql://line@db.local/", false, K::Sqlite, "no database name"},
+        {"postgresql://line@db.local/a/b", false, K::Sqlite, "no database name"},
+        {"postgresql://line@db.local:/records", false, K::Sqlite, "bad port"},
+        {"postgresql://line@db.local:0/records", false, K::Sqlite, "bad port"},
+        {"postgresql://line@db.local:99999/records", false, K::Sqlite, "not a database URL"},
+        {"postgresql://line@db.local:54x/records", false, K::Sqlite, "not a database URL"},
+        {"postgresql://line@db.local/records?sslmode=off", false, K::Sqlite, "unexpected"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        DatabaseTarget t;
+        std::string error;
+        ASSERT_EQ(ParseDatabaseUrl(c.text, t, error), c.ok) << error;
+        if (c.ok) {
+            EXPECT_EQ(t.kind, c.kind);
+            EXPECT_EQ(t.display(), c.display);
+        } else {
+            EXPECT_NE(error.find(c.display), std::string::npos) << error;
+            EXPECT_NE(error.find("postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME"), std::string::npos) << error;
+        }
+    }
+    DatabaseTarget t;
+    std::string error;
+    ASSERT_TRUE(ParseDatabaseUrl("postgresql://line:s3cret@h/r", t, error));
+    EXPECT_EQ(t.password, "s3cret");   // used, never shown
+    ASSERT_TRUE(ParseDatabaseUrl("", t, error));
+    EXPECT_EQ(t.kind, K::DefaultSqlite);
+    EXPECT_EQ(t.path, DefaultDatabasePath());
+}
+
+} // namespace
