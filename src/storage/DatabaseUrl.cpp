@@ -1,5 +1,9 @@
 #include "storage/DatabaseUrl.h"
 
+#include <filesystem>
+#include <utility>
+#include <system_error>
+
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -8,9 +12,33 @@ namespace {
 constexpr const char* kForms =
     "use postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME, sqlite:PATH, or nothing for the default";
 
-bool Fail(std::string& error, const std::string& text, const std::string& why)
+// Where the password of SCHEME://USER:PASSWORD@HOST... lies: {start, length},
+// length 0 when there is none.
+std::pair<size_t, size_t> PasswordSpan(const std::string& text)
 {
-    error = "'" + text + "' is not a database URL (" + why + "); " + kForms;
+    const size_t scheme = text.find("://");
+    if (scheme == std::string::npos)
+        return {0, 0};
+    const size_t start = scheme + 3;
+    const size_t at = text.rfind('@', text.find('/', start));
+    const size_t colon = text.find(':', start);
+    if (at == std::string::npos || at < start || colon == std::string::npos || colon > at)
+        return {0, 0};
+    return {colon + 1, at - colon - 1};
+}
+
+// A message never shows the password, neither in the text nor where the reason repeats it.
+bool Fail(std::string& error, const std::string& text, std::string why)
+{
+    const auto [start, length] = PasswordSpan(text);
+    std::string shown = text;
+    if (length > 0) {
+        const std::string password = text.substr(start, length);
+        shown.replace(start, length, "***");
+        for (size_t at = why.find(password); at != std::string::npos; at = why.find(password, at + 3))
+            why.replace(at, length, "***");
+    }
+    error = "'" + shown + "' is not a database URL (" + why + "); " + kForms;
     return false;
 }
 
@@ -34,6 +62,19 @@ std::string DatabaseTarget::display() const
     default:
         return path;
     }
+}
+
+std::string DatabaseTarget::key() const
+{
+    if (kind == Kind::Postgres)
+        return display();
+    // The path is bytes as the system gives them; std::filesystem keeps them so.
+    std::error_code ignored;
+    std::filesystem::path file = std::filesystem::absolute(path, ignored);
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(file, ignored);
+    if (!resolved.empty())
+        file = resolved;
+    return "sqlite:" + file.lexically_normal().string();
 }
 
 bool ParseDatabaseUrl(const std::string& text, DatabaseTarget& target, std::string& error)

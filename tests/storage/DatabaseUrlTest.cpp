@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "storage/DatabaseUrl.h"
+#include "support/Files.h"
 
 namespace {
 
@@ -54,6 +57,42 @@ TEST(DatabaseUrl, parsesTheThreeFormsAndRefusesEverythingElse)
     ASSERT_TRUE(ParseDatabaseUrl("", t, error));
     EXPECT_EQ(t.kind, K::DefaultSqlite);
     EXPECT_EQ(t.path, DefaultDatabasePath());
+}
+
+TEST(DatabaseUrl, aRefusedUrlNeverShowsItsPassword)
+{
+    for (const char* text : {"postgresql://line:pw-s3cret@db.local:54x/records", "mysql://line:pw-s3cret@db/records",
+                             "postgresql://line:pw-s3cret@db.local/records?sslmode=off",
+                             "postgresql://line:pw-s3cret@db.local:99999/records"}) {
+        SCOPED_TRACE(text);
+        DatabaseTarget t;
+        std::string error;
+        EXPECT_FALSE(ParseDatabaseUrl(text, t, error));
+        EXPECT_EQ(error.find("pw-s3cret"), std::string::npos) << error;
+        EXPECT_NE(error.find("line:***@db"), std::string::npos) << error;
+    }
+}
+
+TEST(DatabaseUrl, oneDatabaseHasOneKeyHoweverItsPathIsWritten)
+{
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.file("sub"));
+    std::filesystem::create_symlink(dir.file("sub"), dir.file("link"));
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path);
+    auto key = [](const std::string& text) {
+        DatabaseTarget t;
+        std::string error;
+        EXPECT_TRUE(ParseDatabaseUrl(text, t, error)) << error;
+        return t.key();
+    };
+    const std::string canonical = "sqlite:" + std::filesystem::canonical(dir.path).string() + "/sub/r.sqlite";
+    for (const char* text : {"sqlite:sub/r.sqlite", "sqlite:./sub/r.sqlite", "sqlite:sub/../sub/r.sqlite", "sqlite:link/r.sqlite"})
+        EXPECT_EQ(key(text), canonical) << text;
+    EXPECT_EQ(key(canonical), canonical);
+    EXPECT_NE(key("sqlite:sub/other.sqlite"), canonical);
+    EXPECT_EQ(key("postgresql://line:s3cret@db.local/records"), "postgresql://line@db.local:5432/records");
+    std::filesystem::current_path(previous);
 }
 
 } // namespace
