@@ -39,9 +39,12 @@ void PrintUsage(std::ostream& out)
            "               marks it). A port that connects is remembered for the next time.\n"
            "  --baud RATE  4800 9600 19200 38400 57600 115200 230400 460800 (default 460800)\n"
            "  --yes        answer Yes to questions (without it, No when stdin is not a terminal)\n"
-           "  --db URL     the records database (test records, logbook): postgresql://USER[:PASSWORD]@\n"
-           "               HOST[:PORT]/DBNAME or sqlite:PATH; empty: the local default. Without it:\n"
-           "               VR60_DB, else the default\n"
+           "  --db URL     the records database (test records, logbook); without it VR60_DB, else the\n"
+           "               local default. URL: postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME,\n"
+           "               sqlite:PATH, or empty for the local default\n"
+           "\n"
+           "An argument that starts with '-' goes after --, as in vr60ctl username -- -dash-\n"
+           "(a negative number need not).\n"
            "\n"
            "Message-log lines and success boxes go to stdout, other message boxes to stderr.\n"
            "The exit status is 0 on success, 2 for a bad command line, else the failing step's\n"
@@ -50,9 +53,9 @@ void PrintUsage(std::ostream& out)
         out << "  " << (code < 10 ? "  " : code < 100 ? " " : "") << code << "  " << ResultCodeMeaning(code) << "\n";
     out << "  130  interrupted by SIGINT (Ctrl-C), 143 by SIGTERM: the running operation stops and the\n"
            "       device gets no request but the one that leaves link mode\n"
-           "\n"
-           "VR60_TRACE=FILE appends a hex dump of every byte block sent and received to FILE.\n"
-           "\n"
+           "\n";
+    PrintEnvironmentHelp(out);
+    out << "\n"
            "commands:\n";
     for (const CtlCommand& c : CtlCommands())
         out << c.usage << "\n";
@@ -131,12 +134,14 @@ int main(int argc, char** argv)
         }
         // Not in --help: the build makes the manual page and the completion with these.
         if (arg == "--help-man" || (arg == "--completion" && i + 1 < argc && std::strcmp(argv[i + 1], "bash") == 0)) {
+            if (!CommandTableMatchesHelp(std::cerr))
+                return 1;
             std::ostringstream usage;
             PrintUsage(usage);
             if (arg == "--help-man")
                 PrintManPage(std::cout, usage.str());
             else
-                PrintBashCompletion(std::cout, usage.str());
+                PrintBashCompletion(std::cout);
             return 0;
         }
         if (arg == "--version") {
