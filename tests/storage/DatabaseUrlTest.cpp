@@ -6,6 +6,7 @@
 
 #include "storage/DatabaseUrl.h"
 #include "support/Files.h"
+#include "support/WorkingFolder.h"
 
 namespace {
 
@@ -78,8 +79,7 @@ TEST(DatabaseUrl, oneDatabaseHasOneKeyHoweverItsPathIsWritten)
     ScratchDir dir;
     std::filesystem::create_directory(dir.file("sub"));
     std::filesystem::create_symlink(dir.file("sub"), dir.file("link"));
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path);
+    const WorkingFolder folder(dir.path);
     auto key = [](const std::string& text) {
         DatabaseTarget t;
         std::string error;
@@ -92,7 +92,6 @@ TEST(DatabaseUrl, oneDatabaseHasOneKeyHoweverItsPathIsWritten)
     EXPECT_EQ(key(canonical), canonical);
     EXPECT_NE(key("sqlite:sub/other.sqlite"), canonical);
     EXPECT_EQ(key("postgresql://line:s3cret@db.local/records"), "postgresql://line@db.local:5432/records");
-    std::filesystem::current_path(previous);
 }
 
 } // namespace
