@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 
+#include "CommandOptions.h"
 #include "CtlCommand.h"
 #include "CtlDocs.h"
 #include "CtlHost.h"
@@ -38,9 +39,12 @@ void PrintUsage(std::ostream& out)
            "               marks it). A port that connects is remembered for the next time.\n"
            "  --baud RATE  4800 9600 19200 38400 57600 115200 230400 460800 (default 460800)\n"
            "  --yes        answer Yes to questions (without it, No when stdin is not a terminal)\n"
-           "  --db URL     the records database (test records, logbook): postgresql://USER[:PASSWORD]@\n"
-           "               HOST[:PORT]/DBNAME or sqlite:PATH; empty: the local default. Without it:\n"
-           "               VR60_DB, else the default\n"
+           "  --db URL     the records database (test records, logbook); without it VR60_DB, else the\n"
+           "               local default. URL: postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME,\n"
+           "               sqlite:PATH, or empty for the local default\n"
+           "\n"
+           "An argument that starts with '-' goes after --, as in vr60ctl username -- -dash-\n"
+           "(a negative number need not).\n"
            "\n"
            "Message-log lines and success boxes go to stdout, other message boxes to stderr.\n"
            "The exit status is 0 on success, 2 for a bad command line, else the failing step's\n"
@@ -49,9 +53,9 @@ void PrintUsage(std::ostream& out)
         out << "  " << (code < 10 ? "  " : code < 100 ? " " : "") << code << "  " << ResultCodeMeaning(code) << "\n";
     out << "  130  interrupted by SIGINT (Ctrl-C), 143 by SIGTERM: the running operation stops and the\n"
            "       device gets no request but the one that leaves link mode\n"
-           "\n"
-           "VR60_TRACE=FILE appends a hex dump of every byte block sent and received to FILE.\n"
-           "\n"
+           "\n";
+    PrintEnvironmentHelp(out);
+    out << "\n"
            "commands:\n";
     for (const CtlCommand& c : CtlCommands())
         out << c.usage << "\n";
@@ -74,12 +78,24 @@ const CtlCommand* FindCommand(const std::string& name)
 int UnknownCommand(const std::string& name)
 {
     std::cerr << "vr60ctl: unknown command '" << name << "' (see vr60ctl --help)\n";
-    return 2;
+    return kUsageError;
 }
 
 bool IsHelp(const std::string& arg)
 {
     return arg == "--help" || arg == "-h";
+}
+
+// --help or -h among the command's options (not after "--").
+bool AsksForHelp(const std::vector<std::string>& args)
+{
+    for (const std::string& arg : args) {
+        if (arg == "--")
+            return false;
+        if (IsHelp(arg))
+            return true;
+    }
+    return false;
 }
 
 // An unwritable trace file would lose the bytes a bug report needs: say so before starting.
@@ -118,12 +134,14 @@ int main(int argc, char** argv)
         }
         // Not in --help: the build makes the manual page and the completion with these.
         if (arg == "--help-man" || (arg == "--completion" && i + 1 < argc && std::strcmp(argv[i + 1], "bash") == 0)) {
+            if (!CommandTableMatchesHelp(std::cerr))
+                return 1;
             std::ostringstream usage;
             PrintUsage(usage);
             if (arg == "--help-man")
                 PrintManPage(std::cout, usage.str());
             else
-                PrintBashCompletion(std::cout, usage.str());
+                PrintBashCompletion(std::cout);
             return 0;
         }
         if (arg == "--version") {
@@ -140,7 +158,7 @@ int main(int argc, char** argv)
             DatabaseTarget target;
             if (i + 1 >= argc || !ParseDatabaseUrl(argv[i + 1], target, error)) {
                 std::cerr << "vr60ctl: --db: " << (i + 1 >= argc ? "needs a URL" : error) << "\n";
-                return 2;
+                return kUsageError;
             }
             options.db = argv[++i];
             options.dbGiven = true;
@@ -148,14 +166,14 @@ int main(int argc, char** argv)
         }
         if (arg != "--port" && arg != "--baud") {
             std::cerr << "vr60ctl: unknown option " << arg << " (see vr60ctl --help)\n";
-            return 2;
+            return kUsageError;
         }
         // A missing value, an empty one, or the next option in its place.
         if (i + 1 >= argc || argv[i + 1][0] == '\0' || argv[i + 1][0] == '-') {
             std::cerr << "vr60ctl: " << arg
                       << (arg == "--port" ? " needs a port: COMn or a device path" : " needs a baud rate")
                       << " (see vr60ctl --help)\n";
-            return 2;
+            return kUsageError;
         }
         const std::string value = argv[++i];
         if (arg == "--port") {
@@ -165,13 +183,13 @@ int main(int argc, char** argv)
             options.baud = std::strtol(value.c_str(), &end, 10);
             if (*end != '\0') {
                 std::cerr << "vr60ctl: '" << value << "' is not a baud rate\n";
-                return 2;
+                return kUsageError;
             }
         }
     }
     if (i >= argc) {
-        PrintUsage(std::cerr);
-        return 2;
+        std::cerr << "vr60ctl: no COMMAND given (see vr60ctl --help)\n" << kUsageLine;
+        return kUsageError;
     }
     const std::string name = argv[i++];
     const std::vector<std::string> args(argv + i, argv + argc);
@@ -181,18 +199,26 @@ int main(int argc, char** argv)
             PrintUsage(std::cout);
             return 0;
         }
-        const CtlCommand* command = args.size() == 1 ? FindCommand(args[0]) : nullptr;
+        if (args.size() > 1) {
+            std::cerr << "vr60ctl: help: unexpected '" << args[1] << "' (help takes one COMMAND)\n";
+            return kUsageError;
+        }
+        const CtlCommand* command = FindCommand(args[0]);
         if (!command)
-            return UnknownCommand(args[0] + (args.size() > 1 ? " ..." : ""));
+            return UnknownCommand(args[0]);
         return PrintCommandUsage(*command);
     }
     const CtlCommand* command = FindCommand(name);
     if (!command)
         return UnknownCommand(name);
-    if (!args.empty() && IsHelp(args[0]))
+    if (AsksForHelp(args))
         return PrintCommandUsage(*command);
+    // Every word is checked before anything is opened or sent.
+    CommandOptions line(*command);
+    if (const int bad = line.parse(args))
+        return bad;
     if (!TraceFileWritable())
-        return 2;
+        return kUsageError;
 
     CtlHost host(options.yes);
     auto program = std::make_unique<Program>(
@@ -201,7 +227,7 @@ int main(int argc, char** argv)
     StationRecords records(ConfiguredTarget(options.dbGiven ? &options.db : nullptr));
     program->records = &records;
     CtlContext ctx{*program, host, options, {}};
-    const int result = command->run(ctx, args);
+    const int result = command->run(ctx, line);
     if (const int signal = InterruptSignal()) {
         std::cerr << "vr60ctl: interrupted by " << (signal == SIGINT ? "SIGINT" : "SIGTERM") << "\n";
         return InterruptedStatus(signal);
