@@ -7,7 +7,6 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,44 +25,9 @@
 
 namespace {
 
-constexpr const char* kUsageLine = "usage: vr60ctl [--port PORT] [--baud RATE] [--yes] [--db URL] COMMAND [ARGS]\n";
-
-void PrintUsage(std::ostream& out)
-{
-    out << kUsageLine
-        << "       vr60ctl help [COMMAND] | COMMAND --help | --version\n"
-           "\n"
-           "  --port PORT  COMn (as listed by 'ports') or a device path such as /dev/ttyACM0.\n"
-           "               Without it: the port of the last successful connection, else the first\n"
-           "               USB serial device or port alias, else the first listed port ('ports'\n"
-           "               marks it). A port that connects is remembered for the next time.\n"
-           "  --baud RATE  4800 9600 19200 38400 57600 115200 230400 460800 (default 460800)\n"
-           "  --yes        answer Yes to questions (without it, No when stdin is not a terminal)\n"
-           "  --db URL     the records database (test records, logbook); without it VR60_DB, else the\n"
-           "               local default. URL: postgresql://USER[:PASSWORD]@HOST[:PORT]/DBNAME,\n"
-           "               sqlite:PATH, or empty for the local default\n"
-           "\n"
-           "An argument that starts with '-' goes after --, as in vr60ctl username -- -dash-\n"
-           "(a negative number need not).\n"
-           "\n"
-           "Message-log lines and success boxes go to stdout, other message boxes to stderr.\n"
-           "The exit status is 0 on success, 2 for a bad command line, else the failing step's\n"
-           "result code:\n";
-    for (int code : kFailureCodes)
-        out << "  " << (code < 10 ? "  " : code < 100 ? " " : "") << code << "  " << ResultCodeMeaning(code) << "\n";
-    out << "  130  interrupted by SIGINT (Ctrl-C), 143 by SIGTERM: the running operation stops and the\n"
-           "       device gets no request but the one that leaves link mode\n"
-           "\n";
-    PrintEnvironmentHelp(out);
-    out << "\n"
-           "commands:\n";
-    for (const CtlCommand& c : CtlCommands())
-        out << c.usage << "\n";
-}
-
 int PrintCommandUsage(const CtlCommand& command)
 {
-    std::cout << kUsageLine << command.usage << "\n";
+    PrintCommandHelp(std::cout, command);
     return 0;
 }
 
@@ -134,12 +98,8 @@ int main(int argc, char** argv)
         }
         // Not in --help: the build makes the manual page and the completion with these.
         if (arg == "--help-man" || (arg == "--completion" && i + 1 < argc && std::strcmp(argv[i + 1], "bash") == 0)) {
-            if (!CommandTableMatchesHelp(std::cerr))
-                return 1;
-            std::ostringstream usage;
-            PrintUsage(usage);
             if (arg == "--help-man")
-                PrintManPage(std::cout, usage.str());
+                PrintManPage(std::cout);
             else
                 PrintBashCompletion(std::cout);
             return 0;
@@ -188,7 +148,7 @@ int main(int argc, char** argv)
         }
     }
     if (i >= argc) {
-        std::cerr << "vr60ctl: no COMMAND given (see vr60ctl --help)\n" << kUsageLine;
+        std::cerr << "vr60ctl: no COMMAND given (see vr60ctl --help)\n";
         return kUsageError;
     }
     const std::string name = argv[i++];
